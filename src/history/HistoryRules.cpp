@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "HistoryRules.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "StretchedImage.h"
 
 #include <gdkmm/general.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ThumbnailCodec.h"
 
 #include <gdkmm/pixbufloader.h>
