@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: MIT
+#include "HistoryStore.h"
+#include "HistoryFile.h"
+#include "SearchTokenizer.h"
+#include "TestFiles.h"
+
+#include <filesystem>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace quillet;
+using quillet::test::readFile;
+using quillet::test::TempFolder;
+using quillet::test::writeFile;
+
+namespace {
+
+PageVisit visit(const std::string& address, const std::string& title, StoredTime time,
+                const std::string& text = "") {
+    return {address, title, time, {2, 1, {1, 2, 3}}, text};
+}
+
+std::vector<std::string> addresses(const std::vector<StoredEntry>& entries) {
+    std::vector<std::string> result;
+    for (const auto& entry : entries)
+        result.push_back(entry.address);
+    return result;
+}
+
+std::vector<std::string> found(HistoryStore& store, const std::string& typed) {
+    std::vector<std::string> result;
+    for (const auto& hit : store.search(typed, 50))
+        result.push_back(hit.entry.address);
+    return result;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+}
+
+} // namespace
+
+TEST(HistoryStore, KeepsEveryVisitAndOrdersPagesByTheirLastVisit) {
+    HistoryStore store(":memory:");
+    store.store(visit("http://a.test/", "A", 100, "first text"));
+    store.store(visit("http://b.test/", "B", 200));
+    store.store(visit("http://a.test/", "A again", 300, ""));
+
+    EXPECT_EQ(addresses(store.newest(10, false)),
+              (std::vector<std::string>{"http://a.test/", "http://b.test/"}));
+    EXPECT_EQ(store.newest(1, false).front().title, "A again");
+    EXPECT_EQ(store.newest(1, false).front().lastVisit, 300);
+    EXPECT_EQ(store.visitsOf("http://a.test/"), (std::vector<StoredTime>{100, 300}));
+    EXPECT_EQ(store.pageCount(), 2);
+    // A visit whose text could not be taken keeps the text taken before.
+    EXPECT_EQ(found(store, "first"), std::vector<std::string>{"http://a.test/"});
+    // A visit with new text replaces the old.
+    store.store(visit("http://a.test/", "A", 400, "second"));
+    EXPECT_TRUE(found(store, "first").empty());
+    EXPECT_EQ(found(store, "second"), std::vector<std::string>{"http://a.test/"});
+}
+
+TEST(HistoryStore, KeepsThumbnailsAsStoredAndTheOldOneWhenAVisitHasNone) {
+    HistoryStore store(":memory:");
+    store.store({"http://a.test/", "A", 1, {3, 2, {9, 8, 7}}, ""});
+    store.store({"http://a.test/", "A", 2, {}, ""});
+    const auto picture = store.thumbnail("http://a.test/");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 3);
+    EXPECT_EQ(picture->height, 2);
+    EXPECT_EQ(picture->bytes, (std::vector<std::uint8_t>{9, 8, 7}));
+    EXPECT_EQ(store.newest(1, true).front().thumbnail.bytes, picture->bytes);
+    EXPECT_FALSE(store.thumbnail("http://unknown.test/"));
+}
+
+TEST(HistoryStore, FindsJapaneseWordsOfAnyLengthInTitleAddressAndTextNewestFirst) {
+    HistoryStore store(":memory:");
+    store.store(visit("http://a.test/tokyo", "天気", 1, "東京都の天気予報です。"));
+    store.store(visit("http://b.test/", "設定ガイド", 2, "ブラウザの設定を変える"));
+    store.store(visit("http://c.test/", "ABC Corp", 3, "東京タワーとカタカナ"));
+
+    EXPECT_EQ(found(store, "東京"),
+              (std::vector<std::string>{"http://c.test/", "http://a.test/tokyo"}));
+    EXPECT_EQ(found(store, "設定"), std::vector<std::string>{"http://b.test/"});
+    EXPECT_EQ(found(store, "都"), std::vector<std::string>{"http://a.test/tokyo"});
+    EXPECT_EQ(found(store, "ｶﾀｶﾅ"), std::vector<std::string>{"http://c.test/"});
+    EXPECT_EQ(found(store, "かたかな"), std::vector<std::string>{"http://c.test/"});
+    EXPECT_EQ(found(store, "ａｂｃ"), std::vector<std::string>{"http://c.test/"});
+    EXPECT_EQ(found(store, "tokyo"), std::vector<std::string>{"http://a.test/tokyo"});
+    EXPECT_EQ(found(store, "天気 東京"), std::vector<std::string>{"http://a.test/tokyo"});
+    EXPECT_TRUE(found(store, "東京 設定").empty());
+    // FTS5 syntax typed is plain text, never an error.
+    for (const char* typed : {"\"", "*", "NEAR(", "a OR b", "-x", "(", ")", "東京\"*"})
+        EXPECT_NO_THROW(store.search(typed, 50)) << typed;
+
+    const auto hits = store.search("予報", 50);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_NE(hits.front().snippet.find("天気予報"), std::string::npos) << hits.front().snippet;
+}
+
+TEST(HistoryStore, StoresHostileTextCappedAndValid) {
+    HistoryStore store(":memory:");
+    std::string text("\xE5\x8F\x8E");                                 // 収
+    text += std::string("a\0b", 3) + "\xED\xA0\x80" + "\xE2\x80\x8F"; // NUL, lone surrogate, RLM
+    text += std::string(300'000, 'x');
+    const std::string title(1 << 20, 't');
+    const std::string address = "http://long.test/" + std::string(64 * 1024, 'p');
+    ASSERT_TRUE(store.store(visit(address, title, 1, text)));
+
+    const auto entry = store.newest(1, false).front();
+    EXPECT_EQ(entry.address, address); // an address is kept whole: it must reopen the page
+    EXPECT_EQ(entry.title.size(), HistoryStore::kMaxTitleCharacters);
+    EXPECT_EQ(found(store, "収"), std::vector<std::string>{address});
+    const std::string clean = cleanStoredText(text, HistoryStore::kMaxTextCharacters);
+    EXPECT_TRUE(g_utf8_validate(clean.data(), static_cast<gssize>(clean.size()), nullptr));
+    EXPECT_EQ(g_utf8_strlen(clean.data(), static_cast<gssize>(clean.size())),
+              static_cast<glong>(HistoryStore::kMaxTextCharacters));
+    EXPECT_EQ(clean.find('\0'), std::string::npos);
+}
+
+TEST(HistoryStore, RemovesPagesByAddressTimeAndHostAndNeverStoresAnExcludedHost) {
+    HistoryStore store(":memory:");
+    store.store(visit("http://old.test/", "old", 100, "alpha"));
+    store.store(visit("https://Site.test/a", "a", 200, "beta"));
+    store.store(visit("https://site.test/b", "b", 300, "gamma"));
+    store.store(visit("http://new.test/", "new", 400, "delta"));
+
+    store.remove("http://new.test/");
+    EXPECT_TRUE(found(store, "delta").empty());
+    store.excludeHost("https://SITE.test/whatever");
+    EXPECT_EQ(store.excludedHosts(), std::vector<std::string>{"site.test"});
+    EXPECT_TRUE(store.isExcluded("http://site.test:8080/x"));
+    EXPECT_EQ(addresses(store.newest(10, false)), std::vector<std::string>{"http://old.test/"});
+    EXPECT_FALSE(store.store(visit("https://site.test/c", "c", 500, "epsilon")));
+    EXPECT_TRUE(found(store, "epsilon").empty());
+
+    store.includeHost("site.test");
+    EXPECT_TRUE(store.store(visit("https://site.test/c", "c", 500, "epsilon")));
+    store.removeVisitedSince(150);
+    EXPECT_EQ(addresses(store.newest(10, false)), std::vector<std::string>{"http://old.test/"});
+    EXPECT_TRUE(store.visitsOf("https://site.test/c").empty());
+}
+
+TEST(HistoryFile, RemovedTextIsGoneFromTheFileItself) {
+    TempFolder folder;
+    const std::string file = folder.file("history.sqlite");
+    {
+        OpenedHistory opened = openKeptHistory(folder.path(), std::chrono::system_clock::now());
+        for (int i = 0; i < 200; ++i)
+            opened.store->store(visit("http://filler.test/" + std::to_string(i), "filler", i,
+                                      "filler text number " + std::to_string(i)));
+        opened.store->store(
+            visit("http://secret.test/", "secret", 1000, "zqxsecretword 極秘語彙 visible"));
+        opened.store->store(visit("http://other.test/", "other", 1001, "zqxotherword"));
+        opened.store->store(visit("http://hour.test/", "hour", 5000, "zqxhourword"));
+        opened.store->remove("http://secret.test/");
+        opened.store->removeVisitedSince(5000);
+        opened.store->excludeHost("other.test");
+        EXPECT_EQ(opened.store->pageCount(), 200);
+        // Still open (as in a running Quillet): the log and the file together hold no trace.
+        std::string bytes = readFile(file);
+        if (std::filesystem::exists(file + "-wal"))
+            bytes += readFile(file + "-wal");
+        for (const char* word :
+             {"zqxsecretword", "secret.test", "極秘", "zqxotherword", "zqxhourword", "hour.test"})
+            EXPECT_EQ(bytes.find(word), std::string::npos) << word;
+        EXPECT_NE(bytes.find("filler.test/199"), std::string::npos); // the search still reads
+    }
+}
+
+TEST(HistoryFile, IsPrivateToTheUser) {
+    TempFolder folder;
+    const std::string data = folder.file("data/Quillet");
+    openKeptHistory(data, std::chrono::system_clock::now())
+        .store->store(visit("http://a.test/", "A", 1, "x"));
+    EXPECT_EQ(modeOf(data), 0700u);
+    EXPECT_EQ(modeOf(data + "/history.sqlite"), 0600u);
+}
+
+TEST(HistoryFile, AnUnusableFileIsMovedAsideAndAFreshHistoryStarts) {
+    const auto sqliteFile = [](const std::string& path, const char* sql) {
+        Database db(path, true);
+        db.execute(sql);
+    };
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> cases = {
+        {"random bytes",
+         [](const std::string& path) { writeFile(path, std::string(8192, '\x5a') + "junk"); }},
+        {"an empty file", [](const std::string& path) { writeFile(path, ""); }},
+        {"another program's database",
+         [&](const std::string& path) { sqliteFile(path, "CREATE TABLE notes(text)"); }},
+        {"a newer history",
+         [&](const std::string& path) {
+             { HistoryStore made(path); }
+             sqliteFile(path, "PRAGMA user_version=2");
+         }},
+        {"a history missing a table",
+         [&](const std::string& path) {
+             { HistoryStore made(path); }
+             sqliteFile(path, "DROP TABLE excluded_hosts");
+         }},
+    };
+    const auto now = std::chrono::system_clock::now();
+    for (const auto& [name, make] : cases) {
+        TempFolder folder;
+        const std::string file = folder.file("history.sqlite");
+        make(file);
+        const std::string before = readFile(file);
+        OpenedHistory opened = openKeptHistory(folder.path(), now);
+        ASSERT_FALSE(opened.setAsideAs.empty()) << name;
+        EXPECT_NE(opened.setAsideAs.find("history.sqlite.broken-"), std::string::npos) << name;
+        EXPECT_TRUE(readFile(opened.setAsideAs) == before) << name << ": changed when set aside";
+        EXPECT_TRUE(opened.store->store(visit("http://a.test/", "A", 1))) << name;
+        EXPECT_EQ(opened.store->pageCount(), 1) << name;
+    }
+}
+
+TEST(HistoryFile, AFileOfTheFirstSchemaOpensWithItsPages) {
+    TempFolder folder;
+    const std::string file = folder.file("history.sqlite");
+    {
+        // The first schema as it was released, written without this version's code.
+        Database db(file, true);
+        db.execute(R"sql(
+            CREATE TABLE pages(id INTEGER PRIMARY KEY, address TEXT NOT NULL UNIQUE,
+              host TEXT NOT NULL, title TEXT NOT NULL, last_visit INTEGER NOT NULL,
+              thumbnail_width INTEGER NOT NULL DEFAULT 0, thumbnail_height INTEGER NOT NULL
+              DEFAULT 0, thumbnail BLOB);
+            CREATE INDEX pages_by_host ON pages(host);
+            CREATE INDEX pages_by_last_visit ON pages(last_visit);
+            CREATE TABLE visits(page INTEGER NOT NULL REFERENCES pages(id) ON DELETE CASCADE
+              ON UPDATE CASCADE, time INTEGER NOT NULL);
+            CREATE INDEX visits_by_page ON visits(page);
+            CREATE TABLE excluded_hosts(host TEXT PRIMARY KEY) WITHOUT ROWID;
+            INSERT INTO pages VALUES(1, 'http://kept.test/', 'kept.test', 'Kept', 42, 0, 0, NULL);
+            INSERT INTO visits VALUES(1, 42);
+            PRAGMA user_version=1;)sql");
+        registerSearchTokenizer(db.handle());
+        db.execute("CREATE VIRTUAL TABLE page_text USING fts5(title, address, body, "
+                   "tokenize='quillet'); INSERT INTO page_text(rowid, title, address, body) "
+                   "VALUES(1, 'Kept', 'http://kept.test/', '保存された頁')");
+    }
+    OpenedHistory opened = openKeptHistory(folder.path(), std::chrono::system_clock::now());
+    EXPECT_TRUE(opened.setAsideAs.empty());
+    EXPECT_EQ(addresses(opened.store->newest(5, false)),
+              std::vector<std::string>{"http://kept.test/"});
+    EXPECT_EQ(found(*opened.store, "保存"), std::vector<std::string>{"http://kept.test/"});
+}
+
+TEST(HistoryFile, AReadOnlyFolderIsAnErrorNotABrokenFile) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    TempFolder folder;
+    ::chmod(folder.path().c_str(), 0500);
+    EXPECT_ANY_THROW(openKeptHistory(folder.path() + "/Quillet", std::chrono::system_clock::now()));
+    ::chmod(folder.path().c_str(), 0700);
+}
