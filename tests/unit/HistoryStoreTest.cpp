@@ -153,6 +153,23 @@ TEST(HistoryStore, PutsTheBestMatchFirstWithTheTitleOfAnyAgeAndTheWordsNearEachO
     EXPECT_TRUE(found(store, "OR ネットワーク").empty());
 }
 
+// A page remembered by three words, two of them in its title, older than the matches that are
+// ranked and than many titles with two of the words that more titles have.
+TEST(HistoryStore, AnOldTitleWithTwoOfThreeWordsComesFirstWhenItsWordsAreTheRarer) {
+    HistoryStore store(":memory:");
+    const std::string text = "ネットワーク 設定 手順";
+    store.store(visit("http://remembered.test/", "ネットワークの手順", 1, text));
+    for (int i = 0; i < 40; ++i)
+        store.store(visit("http://common.test/" + std::to_string(i), "設定の手順", 10 + i, text));
+    for (int i = 0; i < 1'100; ++i)
+        store.store(visit("http://newer.test/" + std::to_string(i), "設定", 100 + i, text));
+
+    const auto best = store.search("設定 手順 ネットワーク", 5);
+    ASSERT_FALSE(best.empty());
+    EXPECT_EQ(best.front().entry.address, "http://remembered.test/");
+    EXPECT_EQ(best[1].entry.address, "http://common.test/39"); // then the newest of the pairs
+}
+
 TEST(HistoryStore, FindsThePagesVisitedInASpanEachAtItsVisitThere) {
     HistoryStore store(":memory:");
     store.store(visit("http://a.test/", "A", 100, "ネットワークの設定"));

@@ -34,12 +34,34 @@ struct Candidate {
     std::int64_t visits = 0;
 };
 
-// Any two of the phrases: "(a AND b) OR (a AND c) OR (b AND c)".
-std::string twoOf(const std::vector<std::string>& phrases) {
-    std::string any;
+// Weights as quillet_match takes them ("2.5000 1.0000 ").
+std::string matchWeights(const std::vector<double>& weights) {
+    std::string text;
+    for (const double weight : weights) {
+        char number[32];
+        const auto end =
+            std::to_chars(number, number + sizeof number, weight, std::chars_format::fixed, 4).ptr;
+        text += std::string(number, end) + " ";
+    }
+    return text;
+}
+
+// Any two of the phrases, "(a AND b) OR (a AND c) OR (b AND c)", and the words' weights for
+// each phrase of it: a title's score is then the share of the words' weight it holds.
+struct AnyTwo {
+    std::string query, weights;
+};
+
+AnyTwo twoOf(const std::vector<std::string>& phrases, const std::vector<double>& weights) {
+    AnyTwo any;
+    std::vector<double> each;
     for (std::size_t i = 0; i < phrases.size(); ++i)
-        for (std::size_t j = i + 1; j < phrases.size(); ++j)
-            any += (any.empty() ? "(" : " OR (") + phrases[i] + " AND " + phrases[j] + ")";
+        for (std::size_t j = i + 1; j < phrases.size(); ++j) {
+            any.query +=
+                (any.query.empty() ? "(" : " OR (") + phrases[i] + " AND " + phrases[j] + ")";
+            each.insert(each.end(), {weights[i], weights[j]});
+        }
+    any.weights = matchWeights(each);
     return any;
 }
 
@@ -127,17 +149,14 @@ WordTitles titlesOf(Database& db, const std::vector<std::string>& phrases) {
                 found.push_back(rows.integer(0));
         rows.reset();
         titles.weights.push_back(titleWeight(counted, pages));
-        char number[32];
-        const auto end = std::to_chars(number, number + sizeof number, titles.weights.back(),
-                                       std::chars_format::fixed, 4)
-                             .ptr;
-        titles.weightsText += std::string(number, end) + " ";
     }
+    titles.weightsText = matchWeights(titles.weights);
     return titles;
 }
 
 // The older pages to score from their text, the first first: with three words or more, the
-// titles with two of them, best first; then the newest with a word few titles have.
+// titles with two of them, those with the rarer words first, then the newer; then the newest
+// with a word few titles have.
 std::vector<std::int64_t>
 toScoreHere(Database& db, const WordsQuery& query, const std::vector<std::string>& phrases,
             const WordTitles& titles, std::int64_t older,
@@ -149,10 +168,14 @@ toScoreHere(Database& db, const WordsQuery& query, const std::vector<std::string
             pages.push_back(page);
     };
     if (phrases.size() >= 3) {
-        Statement paired = db.prepare("SELECT rowid FROM page_titles WHERE page_titles MATCH ?1 "
-                                      "AND rowid >= ?2 AND rowid < ?3 ORDER BY rank LIMIT ?4");
-        paired.bind(1, twoOf(phrases)).bind(2, query.lowest).bind(3, older);
-        paired.bind(4, kScoredHere);
+        // By the words' weights, not BM25: it counts each phrase's titles first, and took
+        // twice as long.
+        const AnyTwo any = twoOf(phrases, titles.weights);
+        Statement paired = db.prepare(
+            "SELECT rowid FROM page_titles WHERE page_titles MATCH ?1 AND rowid >= ?2 AND "
+            "rowid < ?3 ORDER BY quillet_match(page_titles, ?5) DESC, rowid DESC LIMIT ?4");
+        paired.bind(1, any.query).bind(2, query.lowest).bind(3, older);
+        paired.bind(4, kScoredHere).bind(5, any.weights);
         while (paired.step())
             add(paired.integer(0));
     }
