@@ -168,6 +168,8 @@ TEST(HistoryStore, AnOldTitleWithTwoOfThreeWordsComesFirstWhenItsWordsAreTheRare
     ASSERT_FALSE(best.empty());
     EXPECT_EQ(best.front().entry.address, "http://remembered.test/");
     EXPECT_EQ(best[1].entry.address, "http://common.test/39"); // then the newest of the pairs
+    // A word typed twice is one word.
+    EXPECT_EQ(found(store, "設定 手順 ネットワーク 設定"), found(store, "設定 手順 ネットワーク"));
 }
 
 TEST(HistoryStore, FindsThePagesVisitedInASpanEachAtItsVisitThere) {

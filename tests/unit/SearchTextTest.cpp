@@ -88,6 +88,13 @@ TEST(SearchTerms, AQueryLooksForPiecesOnly) {
     EXPECT_EQ(termsOf("Tokyo 東京", TermsFor::Query), (Terms{"tokyo", "東京"}));
 }
 
+TEST(TypedWords, SpacesOfAnyWidthSeparateWordsAndAWordTypedAgainIsOneWord) {
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(typedWords(" 設定\u3000apt  設定\tapt-get "), (Words{"設定", "apt", "apt-get"}));
+    EXPECT_EQ(typedWords(foldForSearch("Debian debian ＤＥＢＩＡＮ")), (Words{"debian"}));
+    EXPECT_TRUE(typedWords(" \u3000 ").empty());
+}
+
 // Only a Japanese pair is a whole term of the index: anything else may begin longer terms.
 TEST(SearchTerms, AWordEndingInAJapanesePairIsLookedUpWhole) {
     for (const char* whole : {"東京", "東京都", "パッケージ", "ﾊﾟｯｹｰｼﾞ", "quillet設定", "ーく"})

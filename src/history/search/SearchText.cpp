@@ -185,18 +185,22 @@ bool endsInWholeTerm(std::string_view word) {
 }
 
 std::vector<std::string> typedWords(std::string_view typed) {
-    std::vector<std::string> words(1);
+    std::vector<std::string> words;
+    std::string word;
+    const auto endWord = [&] {
+        // A word typed again asks for nothing more.
+        if (!word.empty() && std::find(words.begin(), words.end(), word) == words.end())
+            words.push_back(word);
+        word.clear();
+    };
     const std::string text(typed);
     for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
-        if (g_unichar_isspace(g_utf8_get_char(p))) {
-            if (!words.back().empty())
-                words.emplace_back();
-            continue;
-        }
-        words.back().append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+        if (g_unichar_isspace(g_utf8_get_char(p)))
+            endWord();
+        else
+            word.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
     }
-    if (words.back().empty())
-        words.pop_back();
+    endWord();
     return words;
 }
 

@@ -58,7 +58,8 @@ template <typename Each> void eachSearchTerm(std::string_view text, TermsFor use
 // index holds none longer). A Latin word or a single character may be a beginning.
 bool endsInWholeTerm(std::string_view word);
 
-// The words as the user separated them with spaces (a full-width one too), none empty.
+// The words as the user separated them with spaces (a full-width one too), none empty and
+// each once.
 std::vector<std::string> typedWords(std::string_view typed);
 
 } // namespace quillet
