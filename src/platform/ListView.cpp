@@ -17,9 +17,9 @@ namespace {
 constexpr int kColumnWidth = 200; // 3000 twips at 96 DPI
 
 // A list of GTK's own type. gtkmm's ListStore::create makes one of a type of its own, whose
-// every step from row to row goes through a C++ trampoline: the tree view walks all 32,767
-// rows that way each time its model changes, the half of it that a search's first matches
-// wait for.
+// every step from row to row goes through a C++ trampoline. The tree view walks every row
+// each time its model changes: with 32,767 rows that walk took half the time from a search's
+// words typed to its first matches shown.
 Glib::RefPtr<Gtk::ListStore> plainListStore(const Gtk::TreeModelColumnRecord& columns) {
     return Glib::wrap(gtk_list_store_newv(static_cast<gint>(columns.size()),
                                           const_cast<GType*>(columns.types())));
