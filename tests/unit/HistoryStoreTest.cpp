@@ -172,6 +172,28 @@ TEST(HistoryStore, AnOldTitleWithTwoOfThreeWordsComesFirstWhenItsWordsAreTheRare
     EXPECT_EQ(found(store, "設定 手順 ネットワーク 設定"), found(store, "設定 手順 ネットワーク"));
 }
 
+// Recency and visits tell apart matches that are almost as good: a page that matches a little
+// less well, but was seen lately and often, comes before a year-old one, also when it is the
+// only one shown.
+TEST(HistoryStore, ANewerOftenSeenPageComesBeforeAnOldOneThatMatchesALittleBetter) {
+    constexpr StoredTime kYear = 365 * 24 * 60 * 60;
+    HistoryStore store(":memory:");
+    store.store(visit("http://old.test/", "メモ", 1, "ネットワーク設定 ネットワーク設定"));
+    for (int i = 0; i < 300; ++i)
+        store.store(visit("http://far.test/" + std::to_string(i), "ページ", 10 + i,
+                          "ネットワーク" + std::string(2'000, ' ') + "x 設定"));
+    for (int i = 0; i < 20; ++i)
+        store.store(visit("http://often.test/", "メモ", kYear + i, "ネットワーク設定"));
+
+    const auto first = store.search("ネットワーク 設定", 1);
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_EQ(first.front().entry.address, "http://often.test/");
+    const auto two = store.search("ネットワーク 設定", 3);
+    ASSERT_EQ(two.size(), 3U);
+    EXPECT_EQ(two[1].entry.address, "http://old.test/");
+    EXPECT_EQ(two[2].entry.address, "http://far.test/299");
+}
+
 TEST(HistoryStore, FindsThePagesVisitedInASpanEachAtItsVisitThere) {
     HistoryStore store(":memory:");
     store.store(visit("http://a.test/", "A", 100, "ネットワークの設定"));
