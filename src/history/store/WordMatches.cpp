@@ -129,7 +129,6 @@ std::optional<double> scoreFromText(Database& db, std::int64_t page, const Typed
 struct WordTitles {
     std::vector<std::vector<std::int64_t>> pages;
     std::vector<double> weights;
-    std::string weightsText; // as quillet_match takes them
 };
 
 WordTitles titlesOf(Database& db, const std::vector<std::string>& phrases) {
@@ -150,7 +149,6 @@ WordTitles titlesOf(Database& db, const std::vector<std::string>& phrases) {
         rows.reset();
         titles.weights.push_back(titleWeight(counted, pages));
     }
-    titles.weightsText = matchWeights(titles.weights);
     return titles;
 }
 
@@ -248,6 +246,7 @@ std::vector<SearchHit> wordMatches(Database& db, const WordsQuery& query, int li
     const TypedWords words(query.typed);
     const WordTitles titles =
         query.order == MatchOrder::Best ? titlesOf(db, phrases) : WordTitles{};
+    const std::string weights = matchWeights(titles.weights);
     std::unordered_map<std::int64_t, Candidate> candidates;
     // The matches of all the words in `index`, newest first, from `highest` down. Returns the
     // lowest number met, if there were `count`.
@@ -257,7 +256,7 @@ std::vector<SearchHit> wordMatches(Database& db, const WordsQuery& query, int li
         rows.bind(1, searchQuery(phrases)).bind(2, count).bind(6, query.lowest);
         rows.bind(7, highest);
         if (query.order == MatchOrder::Best)
-            rows.bind(8, titles.weightsText);
+            rows.bind(8, weights);
         if (query.chips != 0)
             rows.bind(3, query.chips);
         if (query.span)
